@@ -2,6 +2,7 @@
 // server, checks their digests, unpacks the archives and hands over to the installer script,
 // which restarts the program; the helper programs Patch and WaitForAppToEnd on their own.
 
+#include "HLWWebCopy.h"
 #include "TestFiles.h"
 #include "UpdateInstall.h"
 #include "WebServers.h"
@@ -126,6 +127,62 @@ TEST(UpdateInstall, FailedPatchRestartsWithFail) {
         Shell("sleep 0.1");
     EXPECT_FALSE(fs::exists(plan.UpdateFolder + "p.upd"));
     EXPECT_FALSE(fs::exists(base + "app/p.err"));
+}
+
+// A server may send a download on elsewhere: what gets installed follows only to https or to the
+// version list's own server. A refused redirect names the address and nothing reaches it.
+TEST(UpdateInstall, RedirectsOfWhatGetsInstalledStayTrusted) {
+    const std::string root = test::FreshFolder("redirect-root");
+    std::ofstream(root + "u.bin") << "update bytes";
+    const test::TCertificates certs = test::MakeTestCertificates(test::FreshFolder("redirect-certs"));
+    test::TWebServer tls(&certs, "", root);
+    test::TWebServer plain(nullptr, "", root, root + "plain.log");
+    test::TWebServer other(nullptr, "", root, root + "other.log");
+    const std::string plainFile = plain.URL("/files/u.bin");
+    const std::string plainWithCredentials =
+        "http://loan:s3cret@127.0.0.1:" + std::to_string(plain.Port()) + "/files/u.bin";
+    // refused: the address the message names (the redirect's target, without its credentials).
+    struct Row {
+        const char* name;
+        std::string list, download, refused;
+    };
+    const Row rows[] = {
+        {"https to http", tls.URL("/files/list.xml"), tls.URL("/to?" + plainWithCredentials), plainFile},
+        {"https to https", tls.URL("/files/list.xml"), tls.URL("/to?" + tls.URL("/files/u.bin")), ""},
+        {"within the list's server", plain.URL("/files/list.xml"), plain.URL("/to?" + plainFile), ""},
+        {"to another http server", plain.URL("/files/list.xml"),
+         plain.URL("/to?" + other.URL("/files/u.bin")), other.URL("/files/u.bin")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string folder = test::FreshFolder("redirect-updates");
+        fs::remove(root + "plain.log");
+        fs::remove(root + "other.log");
+        THLWWebCopy copy;
+        copy.CABundle = certs.CA;
+        std::vector<std::string> errors;
+        copy.OnErrorInfo = [&errors](int, int code, const std::string& text) {
+            errors.push_back(std::to_string(code) + " " + text);
+        };
+        TUpdateDecision decision;
+        decision.Downloads = {{"2.0", r.download, ""}};
+        const TUpdateFiles files = DownloadUpdates(copy, decision, r.list, folder);
+        if (r.refused.empty()) {
+            EXPECT_EQ(files.Error, "");
+            EXPECT_TRUE(errors.empty()) << errors.front();
+            EXPECT_EQ(test::ReadWholeFile(folder + "to"), "update bytes");
+            continue;
+        }
+        EXPECT_EQ(errors, std::vector<std::string>{
+                              std::to_string(kErrRedirectRefused) + " The redirect from " + r.download +
+                              " to " + r.refused +
+                              " was refused: what gets installed comes only over https or from the version "
+                              "list's server."});
+        EXPECT_EQ(files.Error, "The download of " + r.download + " failed.");
+        EXPECT_TRUE(fs::is_empty(folder));
+        for (const char* log : {"other.log", "plain.log"})
+            EXPECT_EQ(test::ReadWholeFile(root + log).find(" /files/u.bin"), std::string::npos) << log;
+    }
 }
 
 TEST(UpdateInstall, HelperPrograms) {
